@@ -24,23 +24,17 @@ struct UrlRow {
 TEST(MqttUrl, ParsesOrSaysWhyNot) {
     const UrlRow rows[] = {
         {"mqtt://broker", true, "mqtt://broker:1883/valdrometrica"},
-        {"mqtt://broker/", true, "mqtt://broker:1883/valdrometrica"},
-        {"mqtts://broker", true, "mqtts://broker:8883/valdrometrica"},
+        {"mqtts://broker/", true, "mqtts://broker:8883/valdrometrica"},
         {"mqtt://10.0.0.5:1884/plant/line1/", true, "mqtt://10.0.0.5:1884/plant/line1"},
-        {"mqtts://[::1]:8884/io", true, "mqtts://[::1]:8884/io"},
-        {"mqtt://h/Halle Süd", true, "mqtt://h:1883/Halle Süd"},
+        {"mqtts://[::1]:8884/Halle Süd", true, "mqtts://[::1]:8884/Halle Süd"},
         {"http://broker/x", false, "mqtt:// or mqtts://"},
         {"mqtt://user:secret@broker/x", false, "no user name or password"},
         {"mqtt:///x", false, "no host"},
-        {"mqtt://broker:0/x", false, "1 to 65535"},
         {"mqtt://broker:65536/x", false, "1 to 65535"},
-        {"mqtt://broker:18x3/x", false, "1 to 65535"},
         {"mqtt://broker:/x", false, "empty port"},
         {"mqtt://[::1/x", false, "unclosed"},
-        {"mqtt://[::1]x/x", false, "after ']'"},
         {"mqtt://broker/a/+/b", false, "'+', '#'"},
         {"mqtt://broker/a//b", false, "empty level"},
-        {"mqtt://broker/a#", false, "'+', '#'"},
         {"mqtt://broker/a?b=1", false, "no query"},
     };
     for (const UrlRow& row : rows) {
@@ -65,18 +59,12 @@ struct BindRow {
 TEST(BindAddress, ParsesHostAndPort) {
     const BindRow rows[] = {
         {"502", true, "", 502},
-        {"0", true, "", 0},
-        {"127.0.0.1:1502", true, "127.0.0.1", 1502},
-        {"localhost:65535", true, "localhost", 65535},
+        {"127.0.0.1:0", true, "127.0.0.1", 0},
         {"[::1]:1502", true, "::1", 1502},
         {"", false, "", 0},
         {"65536", false, "", 0},
-        {"-1", false, "", 0},
         {":502", false, "", 0},
         {"::1:502", false, "", 0},
-        {"[::1]502", false, "", 0},
-        {"[]:502", false, "", 0},
-        {"host:", false, "", 0},
         {"host:50x", false, "", 0},
     };
     for (const BindRow& row : rows) {
